@@ -1,0 +1,37 @@
+#include "app/run.h"
+
+#include <cstdio>
+
+#include "host/application.h"
+
+namespace quilmare::app {
+namespace {
+
+constexpr int fatal_status = 101;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    return fatal_status;
+}
+
+} // namespace
+
+int run(const ContextFactory& factory) {
+    auto builder = host::ApplicationBuilder::create_default();
+    if (!builder)
+        return fail("fatal: " + builder.error());
+
+    builder->set_setup_hook([]() -> Result<std::monostate> { return std::monostate{}; });
+
+    auto context = create_context_on_thread(factory);
+    if (!context)
+        return fail(context.error());
+
+    auto app = host::Application::build(std::move(builder.value()), std::move(context.value()));
+    if (!app)
+        return fail(app.error());
+    return (*app)->run();
+}
+
+} // namespace quilmare::app

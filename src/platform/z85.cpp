@@ -1,0 +1,32 @@
+#include "platform/z85.h"
+
+#include <string_view>
+
+namespace quilmare {
+namespace {
+constexpr std::string_view alphabet = "0123456789abcdefghijklmnopqrstuvwxyz"
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+static_assert(alphabet.size() == 85);
+} // namespace
+
+std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() % 4 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(bytes.size() / 4 * 5);
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        std::uint32_t value = (std::uint32_t{bytes[i]} << 24) | (std::uint32_t{bytes[i + 1]} << 16) |
+                              (std::uint32_t{bytes[i + 2]} << 8) | std::uint32_t{bytes[i + 3]};
+        char group[5];
+        for (int k = 4; k >= 0; --k) {
+            group[k] = alphabet[value % 85];
+            value /= 85;
+        }
+        out.append(group, 5);
+    }
+    return out;
+}
+
+bool is_z85_character(char c) { return alphabet.find(c) != std::string_view::npos; }
+
+} // namespace quilmare
