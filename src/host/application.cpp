@@ -1,12 +1,17 @@
 #include "host/application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtk/gtk.h>
 
 #include "host/channels/channel_data_queue.h"
 #include "host/plugins/core_plugins.h"
 #include "host/window/native_window.h"
+#include "host/window/web_context_store.h"
+#include "host/window/web_view_host.h"
 #include "host/window/window_manager.h"
+#include "manifest/default_window_icon.h"
+#include "platform/user_dirs.h"
 
 namespace quilmare::host {
 
@@ -44,27 +49,68 @@ int Application::run() {
         },
         this, nullptr);
     gtk_main();
+    // Web views go before their windows and the contexts they use.
+    m_web_views.clear();
     m_windows.reset();
+    m_contexts.reset();
     return m_exit_status;
 }
 
+namespace {
+[[noreturn]] void fail_setup(const std::string& error) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
+    std::fflush(stderr);
+    std::exit(101);
+}
+
+bool automation_requested() {
+    const char* value = std::getenv("SHELL_WEBVIEW_AUTOMATION");
+    return value && std::string_view(value) == "true";
+}
+} // namespace
+
 void Application::on_ready() {
+    // The variable counts as it is when the first web context is made, which
+    // happens with the first window below.
+    m_contexts = std::make_unique<WebContextStore>(automation_requested());
     for (const auto& definition : m_context.config.app.windows) {
         if (!definition.create)
             continue;
-        auto window = m_windows->create_window(definition);
-        if (!window) {
-            std::fprintf(stderr, "Failed to setup app: %s\n", window.error().c_str());
-            std::fflush(stderr);
-            std::exit(101);
-        }
-        (*window)->show(definition.focus);
+        if (auto created = create_window(definition); !created)
+            fail_setup(created.error());
     }
-    if (auto hook = m_builder.setup_hook()(); !hook) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", hook.error().c_str());
-        std::fflush(stderr);
-        std::exit(101);
-    }
+    if (auto hook = m_builder.setup_hook()(); !hook)
+        fail_setup(hook.error());
+}
+
+Result<std::monostate> Application::create_window(const manifest::WindowDefinition& definition) {
+    if (m_web_views.contains(definition.label))
+        return make_error("a webview with label `" + definition.label + "` already exists");
+    auto window = m_windows->create_window(definition, window_icon());
+    if (!window)
+        return make_error(window.error());
+    auto web_view = WebViewHost::create(definition, **window, *m_contexts, web_view_setup());
+    if (!web_view)
+        return make_error(web_view.error());
+    WebViewHost* host = web_view->get();
+    m_web_views.emplace(definition.label, std::move(web_view.value()));
+    (*window)->show();
+    if (definition.focus)
+        gtk_widget_grab_focus(GTK_WIDGET(host->web_view()));
+    return std::monostate{};
+}
+
+IconPixels Application::window_icon() const {
+    const auto& icon = manifest::default_window_icon();
+    return IconPixels{icon.rgba.data(), icon.width, icon.height};
+}
+
+WebViewSetup Application::web_view_setup() {
+    WebViewSetup setup;
+    setup.default_data_directory =
+        application_directories(m_context.config.identity.identifier, DirectoryEnvironment::of_process())
+            .webview_data;
+    return setup;
 }
 
 void Application::on_last_window_destroyed() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "host/application_builder.h"
 #include "host/plugin_registry.h"
@@ -11,6 +13,10 @@
 namespace quilmare::host {
 
 class WindowManager;
+class WebContextStore;
+class WebViewHost;
+struct WebViewSetup;
+struct IconPixels;
 
 // The running application: GTK on the main thread, the manifest, the plugins
 // and the shared state, and the windows made from the manifest at the loop's
@@ -36,13 +42,18 @@ class Application {
   private:
     Application(ApplicationBuilder builder, manifest::Context context);
     void on_ready();
+    Result<std::monostate> create_window(const manifest::WindowDefinition& definition);
     void on_last_window_destroyed();
+    WebViewSetup web_view_setup();
+    IconPixels window_icon() const;
 
     ApplicationBuilder m_builder;
     manifest::Context m_context;
     PluginRegistry m_plugins;
     StateRegistry m_state;
+    std::unique_ptr<WebContextStore> m_contexts;
     std::unique_ptr<WindowManager> m_windows;
+    std::map<std::string, std::unique_ptr<WebViewHost>, std::less<>> m_web_views;
     int m_exit_status = 0;
 };
 

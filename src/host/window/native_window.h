@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glib.h>
+#include <cstdint>
 #include <string>
 
 #include "platform/glib_ptr.h"
@@ -14,10 +15,17 @@ namespace quilmare::host {
 
 class WindowManager;
 
+// RGBA pixels, 8 bits per channel, not premultiplied, rows top to bottom.
+struct IconPixels {
+    const std::uint8_t* rgba = nullptr;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 // One GTK toplevel made from a window definition.
 class NativeWindow {
   public:
-    NativeWindow(WindowManager& manager, const manifest::WindowDefinition& definition);
+    NativeWindow(WindowManager& manager, const manifest::WindowDefinition& definition, IconPixels icon);
     ~NativeWindow();
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
@@ -25,7 +33,8 @@ class NativeWindow {
     const std::string& label() const { return m_label; }
     GtkWidget* widget() const { return m_window.get(); }
 
-    void show(bool focus);
+    // Shows the window unless its definition hides it.
+    void show();
 
   private:
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, NativeWindow* self);
@@ -33,6 +42,8 @@ class NativeWindow {
 
     WindowManager& m_manager;
     std::string m_label;
+    bool m_visible = true;
+    bool m_focus = true;
     GObjectPtr<GtkWidget> m_window;
     bool m_destroyed = false;
 };

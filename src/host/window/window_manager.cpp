@@ -22,12 +22,13 @@ WindowManager::WindowManager(std::function<void()> on_last_window_destroyed)
 
 WindowManager::~WindowManager() = default;
 
-Result<NativeWindow*> WindowManager::create_window(const manifest::WindowDefinition& definition) {
+Result<NativeWindow*> WindowManager::create_window(const manifest::WindowDefinition& definition,
+                                                   IconPixels icon) {
     if (m_windows.contains(definition.label))
         return make_error("a window with label `" + definition.label + "` already exists");
     if (!is_valid_window_label(definition.label))
         return make_error("Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
-    auto window = std::make_unique<NativeWindow>(*this, definition);
+    auto window = std::make_unique<NativeWindow>(*this, definition, icon);
     if (!window->widget())
         return make_error("failed to create window");
     NativeWindow* raw = window.get();

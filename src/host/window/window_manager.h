@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/window/native_window.h"
 #include "manifest/window_definition.h"
 #include "platform/result.h"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace quilmare::host {
-
-class NativeWindow;
 
 // The windows of the application by label. Owns their native windows; tells
 // its owner when the last one has been destroyed.
@@ -22,7 +21,7 @@ class WindowManager {
     explicit WindowManager(std::function<void()> on_last_window_destroyed);
     ~WindowManager();
 
-    Result<NativeWindow*> create_window(const manifest::WindowDefinition& definition);
+    Result<NativeWindow*> create_window(const manifest::WindowDefinition& definition, IconPixels icon);
 
     NativeWindow* find(std::string_view label) const;
     std::size_t count() const { return m_windows.size(); }
