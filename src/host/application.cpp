@@ -40,7 +40,6 @@ Result<std::unique_ptr<Application>> Application::build(ApplicationBuilder build
 }
 
 int Application::run() {
-    m_windows = std::make_unique<WindowManager>([this] { on_last_window_destroyed(); });
     g_idle_add_full(
         G_PRIORITY_HIGH_IDLE,
         [](gpointer data) -> gboolean {
@@ -70,6 +69,12 @@ bool automation_requested() {
 } // namespace
 
 void Application::on_ready() {
+    if (auto started = start(); !started)
+        fail_setup(started.error());
+}
+
+Result<std::monostate> Application::start() {
+    m_windows = std::make_unique<WindowManager>([this] { on_last_window_destroyed(); });
     // The variable counts as it is when the first web context is made, which
     // happens with the first window below.
     m_contexts = std::make_unique<WebContextStore>(automation_requested());
@@ -77,11 +82,17 @@ void Application::on_ready() {
         if (!definition.create)
             continue;
         if (auto created = create_window(definition); !created)
-            fail_setup(created.error());
+            return created;
     }
-    if (auto hook = m_builder.setup_hook()(); !hook)
-        fail_setup(hook.error());
+    return m_builder.setup_hook()();
 }
+
+WebViewHost* Application::find_web_view(std::string_view label) const {
+    auto it = m_web_views.find(label);
+    return it == m_web_views.end() || !it->second->alive() ? nullptr : it->second.get();
+}
+
+bool Application::has_windows() const { return m_windows && m_windows->count() > 0; }
 
 Result<std::monostate> Application::create_window(const manifest::WindowDefinition& definition) {
     if (m_web_views.contains(definition.label))
@@ -116,7 +127,8 @@ WebViewSetup Application::web_view_setup() {
 void Application::on_last_window_destroyed() {
     // Nothing in this program refuses the exit request, and it carries no code.
     m_exit_status = 0;
-    gtk_main_quit();
+    if (gtk_main_level() > 0)
+        gtk_main_quit();
 }
 
 } // namespace quilmare::host

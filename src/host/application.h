@@ -34,6 +34,14 @@ class Application {
     // process with status 101.
     int run();
 
+    // Makes the manifest's windows, as the loop's first turn does. Tests call
+    // it directly and then turn the loop themselves.
+    Result<std::monostate> start();
+
+    // The web view with this label, while its window exists.
+    WebViewHost* find_web_view(std::string_view label) const;
+    bool has_windows() const;
+
     const manifest::Context& context() const { return m_context; }
     const ApplicationBuilder& builder() const { return m_builder; }
     PluginRegistry& plugins() { return m_plugins; }
