@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
   libbrotli-dev nlohmann-json3-dev libx11-dev
   # tests and benchmarks
-  libgtest-dev libbenchmark-dev xvfb xauth x11-utils webkit2gtk-driver python3 procps hyperfine
+  libgtest-dev libbenchmark-dev xvfb xauth x11-utils webkit2gtk-driver python3 procps hyperfine time
 )
 # The page scripts are checked with node; the machine image may already carry
 # a newer node than Debian's, which serves as well.

@@ -17,12 +17,14 @@ int fail(const std::string& message) {
 
 } // namespace
 
-int run(const ContextFactory& factory) {
+int run(const ContextFactory& factory, const std::function<void(host::ApplicationBuilder&)>& customise) {
     auto builder = host::ApplicationBuilder::create_default();
     if (!builder)
         return fail("fatal: " + builder.error());
 
     builder->set_setup_hook([]() -> Result<std::monostate> { return std::monostate{}; });
+    if (customise)
+        customise(builder.value());
 
     auto context = create_context_on_thread(factory);
     if (!context)

@@ -121,6 +121,10 @@ WebViewSetup Application::web_view_setup() {
     setup.default_data_directory =
         application_directories(m_context.config.identity.identifier, DirectoryEnvironment::of_process())
             .webview_data;
+    if (const auto& hook = m_builder.page_load_hook())
+        setup.page_load = [hook](const std::string& label, bool finished) {
+            hook(label, finished ? PageLoadEvent::Finished : PageLoadEvent::Started);
+        };
     return setup;
 }
 

@@ -32,6 +32,11 @@ ApplicationBuilder& ApplicationBuilder::set_command_handler(CommandHandler handl
     return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::set_page_load_hook(PageLoadHook hook) {
+    m_page_load_hook = std::move(hook);
+    return *this;
+}
+
 ApplicationBuilder& ApplicationBuilder::set_setup_hook(SetupHook hook) {
     m_setup_hook = std::move(hook);
     return *this;

@@ -71,6 +71,7 @@ Result<std::unique_ptr<WebViewHost>> WebViewHost::create(const manifest::WindowD
     host->m_label = definition.label;
     host->m_window_label = window.label();
     host->m_on_message = setup.ipc_message;
+    host->m_on_page_load = setup.page_load;
 
     GObjectPtr<WebKitWebContext> ephemeral;
     WebKitWebContext* context = nullptr;
@@ -112,6 +113,15 @@ Result<std::unique_ptr<WebViewHost>> WebViewHost::create(const manifest::WindowD
                                                              self->m_destroyed = true;
                                                          }),
                                                          host.get()));
+
+    if (host->m_on_page_load)
+        connections.emplace_back(
+            web_view, g_signal_connect(web_view, "load-changed",
+                                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, WebViewHost* self) {
+                                           if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED)
+                                               self->m_on_page_load(self->m_label, event == WEBKIT_LOAD_FINISHED);
+                                       }),
+                                       host.get()));
 
     webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
     connections.emplace_back(

@@ -33,6 +33,8 @@ struct WebViewSetup {
     std::function<void(WebKitURISchemeRequest*)> shell_scheme;
     std::function<void(WebKitURISchemeRequest*)> ipc_scheme;
     std::function<void(WebKitWebView*, std::string message)> ipc_message;
+    // Called at each load event (see ApplicationBuilder::set_page_load_hook).
+    std::function<void(const std::string& label, bool finished)> page_load;
 };
 
 // One WebKitGTK web view inside a native window, made from a window definition.
@@ -66,6 +68,7 @@ class WebViewHost {
     std::string m_origin;
     GObjectPtr<WebKitWebView> m_web_view;
     std::function<void(WebKitWebView*, std::string)> m_on_message;
+    std::function<void(const std::string&, bool)> m_on_page_load;
     std::vector<SignalConnection> m_connections;
     bool m_destroyed = false;
 };
