@@ -1,5 +1,7 @@
 #include "manifest/context.h"
 
+#include "manifest/capability_resolution.h"
+
 #include <stdexcept>
 
 namespace quilmare::manifest {
@@ -8,7 +10,8 @@ namespace {
 Url parse_or_throw(std::string_view text) {
     auto url = parse_url(text);
     if (!url)
-        throw std::runtime_error("invalid service origin '" + std::string(text) + "': " + url.error());
+        throw std::runtime_error("invalid service origin '" + std::string(text) +
+                                 "': " + url.error());
     return std::move(url.value());
 }
 
@@ -34,7 +37,9 @@ WindowDefinition main_window(std::string_view service_url) {
 WindowAddress classify_window_address(std::string_view text) {
     if (auto url = parse_url(text)) {
         bool web = url->scheme == "http" || url->scheme == "https";
-        return WindowAddress{web ? WindowAddress::Kind::External : WindowAddress::Kind::CustomScheme, {},
+        return WindowAddress{web ? WindowAddress::Kind::External
+                                 : WindowAddress::Kind::CustomScheme,
+                             {},
                              std::move(url.value())};
     }
     return WindowAddress{WindowAddress::Kind::EmbeddedPage, std::string(text), std::nullopt};
@@ -51,9 +56,14 @@ Context build_context(std::string_view service_url) {
     // The window address and the development address are parsed separately
     // from the same text.
     config.app.windows.push_back(main_window(service_url));
+    // Every security setting stays at its least intrusive value, which is what
+    // SecuritySettings starts with: no policy, no prototype freezing, no file
+    // scheme, the direct message pattern, no extra headers.
+    config.app.security = SecuritySettings{};
 
     config.build.development_address = parse_or_throw(service_url);
-    config.build.front_end_source = FrontEndSource{FrontEndSource::Kind::Directory, "../dist", std::nullopt};
+    config.build.front_end_source =
+        FrontEndSource{FrontEndSource::Kind::Directory, "../dist", std::nullopt};
 
     config.package.active = true;
     config.package.all_formats = true;
@@ -63,9 +73,18 @@ Context build_context(std::string_view service_url) {
     auto version = parse_semantic_version("1.0.0");
     if (!version)
         throw std::runtime_error("invalid package version: " + version.error());
-    context.package = PackageDetails{"Quilmare", std::move(version.value()), "you",
-                                     "Quilmare \u2014 Communication Souveraine Europ\u00e9enne",
-                                     "quilmare"};
+    context.package =
+        PackageDetails{"Quilmare", std::move(version.value()), "you",
+                       "Quilmare \u2014 Communication Souveraine Europ\u00e9enne", "quilmare"};
+
+    context.permissions = program_permission_catalogue();
+    auto access = program_access_table(context.permissions);
+    if (!access)
+        throw std::runtime_error("the capability does not resolve: " + access.error());
+    context.access = std::move(access.value());
+
+    context.assets = std::make_shared<const EmbeddedAssetTable>(EmbeddedAssetTable::compiled());
+    context.window_icon = &default_window_icon();
     return context;
 }
 

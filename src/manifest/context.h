@@ -1,8 +1,13 @@
 #pragma once
 
-#include <string_view>
-
+#include "manifest/access_table.h"
 #include "manifest/app_manifest.h"
+#include "manifest/default_window_icon.h"
+#include "manifest/embedded_asset_table.h"
+#include "manifest/permission_catalogue.h"
+
+#include <memory>
+#include <string_view>
 
 namespace quilmare::manifest {
 
@@ -11,11 +16,21 @@ namespace quilmare::manifest {
 struct Context {
     AppManifest config;
     PackageDetails package;
+    // The permission vocabulary and the table resolved from it; the access
+    // authority takes both over.
+    PermissionCatalogue permissions;
+    AccessTable access;
+    // The content of the application's own origin, shared with the handler that
+    // serves it.
+    std::shared_ptr<const EmbeddedAssetTable> assets;
+    // Lives in the program image for the whole run.
+    const DefaultWindowIcon* window_icon = nullptr;
 };
 
 // Builds the program's context for a service URL (an http or https origin
-// followed by "/"). Throws std::runtime_error when a constant fails to parse;
-// with the values of a correct build that does not happen.
+// followed by "/"). Throws std::runtime_error when a constant fails to parse or
+// the capability does not resolve; with the values of a correct build that does
+// not happen.
 Context build_context(std::string_view service_url);
 
 // The kind of a window address given as text: an absolute http or https URL is
