@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
-  libbrotli-dev nlohmann-json3-dev libx11-dev
+  libbrotli-dev nlohmann-json3-dev libx11-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev xvfb xauth x11-utils webkit2gtk-driver python3 procps hyperfine time
 )

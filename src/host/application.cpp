@@ -10,7 +10,10 @@
 #include "host/window/web_context_store.h"
 #include "host/window/web_view_host.h"
 #include "host/window/window_manager.h"
+#include "host/origin/app_origin_scheme.h"
+#include "host/scripts/page_scripts.h"
 #include "manifest/default_window_icon.h"
+#include "manifest/embedded_asset_table.h"
 #include "platform/user_dirs.h"
 
 namespace quilmare::host {
@@ -112,8 +115,10 @@ Result<std::monostate> Application::create_window(const manifest::WindowDefiniti
 }
 
 IconPixels Application::window_icon() const {
-    const auto& icon = manifest::default_window_icon();
-    return IconPixels{icon.rgba.data(), icon.width, icon.height};
+    const manifest::DefaultWindowIcon* icon = m_context.window_icon;
+    if (!icon)
+        return IconPixels{};
+    return IconPixels{icon->rgba.data(), icon->width, icon->height};
 }
 
 WebViewSetup Application::web_view_setup() {
@@ -121,6 +126,10 @@ WebViewSetup Application::web_view_setup() {
     setup.default_data_directory =
         application_directories(m_context.config.identity.identifier, DirectoryEnvironment::of_process())
             .webview_data;
+    setup.every_frame_script = std::string(ipc_body_guard_script());
+    setup.shell_scheme = [assets = m_context.assets](WebKitURISchemeRequest* request) {
+        answer_app_origin_request(request, *assets);
+    };
     if (const auto& hook = m_builder.page_load_hook())
         setup.page_load = [hook](const std::string& label, bool finished) {
             hook(label, finished ? PageLoadEvent::Finished : PageLoadEvent::Started);
