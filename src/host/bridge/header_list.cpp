@@ -1,0 +1,31 @@
+#include "host/bridge/header_list.h"
+
+namespace quilmare::host {
+
+namespace {
+
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool header_name_equals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+const std::string* HeaderList::find(std::string_view name) const {
+    for (const auto& header : m_headers) {
+        if (header_name_equals(header.name, name))
+            return &header.value;
+    }
+    return nullptr;
+}
+
+} // namespace quilmare::host
