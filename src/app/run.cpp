@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "commands/app_commands.h"
 #include "host/application.h"
 
 namespace quilmare::app {
@@ -22,6 +23,7 @@ int run(const ContextFactory& factory, const std::function<void(host::Applicatio
     if (!builder)
         return fail("fatal: " + builder.error());
 
+    builder->set_command_handler(make_app_command_handler(manifest::program_identifier));
     builder->set_setup_hook([]() -> Result<std::monostate> { return std::monostate{}; });
     if (customise)
         customise(builder.value());

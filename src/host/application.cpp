@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <gtk/gtk.h>
 
+#include "host/bridge/ipc_scheme.h"
 #include "host/channels/channel_data_queue.h"
+#include "host/dispatch/access_authority.h"
+#include "host/dispatch/dispatcher.h"
+#include "host/plugins/app_plugin.h"
 #include "host/plugins/core_plugins.h"
 #include "host/window/native_window.h"
 #include "host/window/web_context_store.h"
@@ -35,8 +39,26 @@ Result<std::unique_ptr<Application>> Application::build(ApplicationBuilder build
     }
 
     std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context)));
-    for (std::string_view name : core_plugin_names)
-        app->m_plugins.register_plugin(std::make_shared<PluginWithoutCommands>(std::string(name)));
+    const manifest::Context& ctx = app->m_context;
+    app->m_authority = std::make_unique<AccessAuthority>(ctx.access);
+    app->m_dispatcher = std::make_unique<Dispatcher>(
+        app->m_builder.invoke_key(), LocalOrigin::for_front_end(ctx.config.build.front_end_source),
+        *app->m_authority, app->m_plugins, app->m_builder.command_handler());
+
+    for (std::string_view name : core_plugin_names) {
+        std::shared_ptr<Plugin> plugin;
+        if (name == "path")
+            plugin = std::make_shared<PluginWithoutCommands>(std::string(name), path_plugin_script());
+        else if (name == "event")
+            plugin = std::make_shared<PluginWithoutCommands>(std::string(name), event_plugin_script());
+        else if (name == "window")
+            plugin = std::make_shared<PluginWithoutCommands>(std::string(name), window_plugin_script());
+        else if (name == "app")
+            plugin = std::make_shared<AppPlugin>(ctx.package, ctx.config.identity.identifier);
+        else
+            plugin = std::make_shared<PluginWithoutCommands>(std::string(name));
+        app->m_plugins.register_plugin(std::move(plugin));
+    }
     app->m_state.manage(std::make_shared<ChannelDataQueue>());
     app->m_plugins.register_plugin(std::make_shared<PluginWithoutCommands>(std::string(channel_plugin_name)));
     return app;
@@ -103,7 +125,10 @@ Result<std::monostate> Application::create_window(const manifest::WindowDefiniti
     auto window = m_windows->create_window(definition, window_icon());
     if (!window)
         return make_error(window.error());
-    auto web_view = WebViewHost::create(definition, **window, *m_contexts, web_view_setup());
+    auto setup = web_view_setup(definition);
+    if (!setup)
+        return make_error(setup.error());
+    auto web_view = WebViewHost::create(definition, **window, *m_contexts, *setup);
     if (!web_view)
         return make_error(web_view.error());
     WebViewHost* host = web_view->get();
@@ -121,12 +146,26 @@ IconPixels Application::window_icon() const {
     return IconPixels{icon->rgba.data(), icon->width, icon->height};
 }
 
-WebViewSetup Application::web_view_setup() {
+Result<WebViewSetup> Application::web_view_setup(const manifest::WindowDefinition& definition) {
     WebViewSetup setup;
+    PageScriptValues values;
+    values.invoke_key = m_builder.invoke_key();
+    values.window_label = definition.label;
+    values.webview_label = definition.label;
+    values.freeze_prototype = m_context.config.app.security.freeze_prototype;
+    values.pattern = m_context.config.app.security.pattern_object();
+    for (const auto& plugin : m_plugins.plugins())
+        if (auto script = plugin->page_script())
+            values.plugin_scripts.push_back(std::move(*script));
+    auto scripts = top_frame_scripts(values);
+    if (!scripts)
+        return make_error(scripts.error());
+    setup.top_frame_scripts = std::move(scripts.value());
     setup.default_data_directory =
         application_directories(m_context.config.identity.identifier, DirectoryEnvironment::of_process())
             .webview_data;
     setup.every_frame_script = std::string(ipc_body_guard_script());
+    setup.ipc_scheme = [this](WebKitURISchemeRequest* request) { answer_ipc_request(request, *m_dispatcher); };
     setup.shell_scheme = [assets = m_context.assets](WebKitURISchemeRequest* request) {
         answer_app_origin_request(request, *assets);
     };

@@ -13,6 +13,8 @@
 namespace quilmare::host {
 
 class WindowManager;
+class AccessAuthority;
+class Dispatcher;
 class WebContextStore;
 class WebViewHost;
 struct WebViewSetup;
@@ -52,12 +54,14 @@ class Application {
     void on_ready();
     Result<std::monostate> create_window(const manifest::WindowDefinition& definition);
     void on_last_window_destroyed();
-    WebViewSetup web_view_setup();
+    Result<WebViewSetup> web_view_setup(const manifest::WindowDefinition& definition);
     IconPixels window_icon() const;
 
     ApplicationBuilder m_builder;
     manifest::Context m_context;
     PluginRegistry m_plugins;
+    std::unique_ptr<AccessAuthority> m_authority;
+    std::unique_ptr<Dispatcher> m_dispatcher;
     StateRegistry m_state;
     std::unique_ptr<WebContextStore> m_contexts;
     std::unique_ptr<WindowManager> m_windows;

@@ -51,7 +51,7 @@ Context build_context(std::string_view service_url) {
 
     config.identity.product_name = "Quilmare";
     config.identity.version = "1.0.0";
-    config.identity.identifier = "com.quilmare.app";
+    config.identity.identifier = program_identifier;
 
     // The window address and the development address are parsed separately
     // from the same text.

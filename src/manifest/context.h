@@ -11,6 +11,9 @@
 
 namespace quilmare::manifest {
 
+// The program's identifier: it names every per-user directory.
+inline constexpr const char* program_identifier = "com.quilmare.app";
+
 // Everything compiled into the program that the host is assembled from. Built
 // once on the manifest thread, then moved to the main thread and never changed.
 struct Context {

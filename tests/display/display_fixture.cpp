@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "commands/app_commands.h"
 #include "platform/glib_ptr.h"
 
 namespace quilmare::testing {
@@ -26,9 +27,13 @@ void DisplayTest::TearDown() {
         std::filesystem::remove_all(m_home);
 }
 
-host::Application& DisplayTest::start(manifest::Context context) {
+host::Application& DisplayTest::start(manifest::Context context,
+                                      const std::function<void(host::ApplicationBuilder&)>& customise) {
     auto builder = host::ApplicationBuilder::create_default();
     EXPECT_TRUE(builder.ok());
+    builder->set_command_handler(make_app_command_handler(manifest::program_identifier));
+    if (customise)
+        customise(builder.value());
     auto app = host::Application::build(std::move(builder.value()), std::move(context));
     EXPECT_TRUE(app.ok()) << app.error();
     m_app = std::move(app.value());

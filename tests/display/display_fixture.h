@@ -23,7 +23,8 @@ class DisplayTest : public ::testing::Test {
 
     // Builds and starts the application for `context`, as the program does at
     // the loop's first turn.
-    host::Application& start(manifest::Context context);
+    host::Application& start(manifest::Context context,
+                             const std::function<void(host::ApplicationBuilder&)>& customise = {});
     void stop();
 
     // Turns the main loop until `done` holds; false when `limit` passed first.

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "host/bridge/web_view_handle.h"
 #include "host/origin/web_view_origin.h"
 #include "host/window/native_window.h"
 #include "host/window/web_context_store.h"
@@ -52,6 +53,34 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
+// Holds the web view weakly: answers may arrive after it has gone.
+class EngineWebViewHandle final : public WebViewHandle {
+  public:
+    EngineWebViewHandle(WebKitWebView* web_view, std::string label, std::string window_label)
+        : m_label(std::move(label)), m_window_label(std::move(window_label)) {
+        g_weak_ref_init(&m_web_view, web_view);
+    }
+    ~EngineWebViewHandle() override { g_weak_ref_clear(&m_web_view); }
+
+    std::string label() const override { return m_label; }
+    std::string window_label() const override { return m_window_label; }
+    std::string current_uri() const override {
+        auto view = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&m_web_view)));
+        const char* uri = view ? webkit_web_view_get_uri(view.get()) : nullptr;
+        return uri ? uri : "";
+    }
+    void evaluate_script(std::string script) override {
+        auto view = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&m_web_view)));
+        if (WebViewHost* host = WebViewHost::from(view.get()))
+            host->evaluate_script(script);
+    }
+
+  private:
+    mutable GWeakRef m_web_view;
+    std::string m_label;
+    std::string m_window_label;
+};
+
 } // namespace
 
 std::string start_url(const manifest::WindowAddress& address) {
@@ -98,6 +127,7 @@ Result<std::unique_ptr<WebViewHost>> WebViewHost::create(const manifest::WindowD
     host->m_web_view = GObjectPtr<WebKitWebView>::retain(WEBKIT_WEB_VIEW(widget));
     WebKitWebView* web_view = host->m_web_view.get();
     g_object_set_data(G_OBJECT(web_view), host_data_key, host.get());
+    host->m_handle = std::make_shared<EngineWebViewHandle>(web_view, host->m_label, host->m_window_label);
     if (automated)
         contexts.set_automation_web_view(context, web_view);
 

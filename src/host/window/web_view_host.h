@@ -17,6 +17,7 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 namespace quilmare::host {
 
 class NativeWindow;
+class WebViewHandle;
 class WebContextStore;
 
 // What the host puts into every web view it makes.
@@ -59,6 +60,10 @@ class WebViewHost {
     // Runs `script` in the top frame; its result is ignored. Main thread only.
     void evaluate_script(const std::string& script);
 
+    // The web view as dispatch and the plugins see it. The handle may outlive
+    // the web view; it then ignores scripts.
+    std::shared_ptr<WebViewHandle> handle() const { return m_handle; }
+
   private:
     WebViewHost() = default;
     void load(const manifest::WindowAddress& address);
@@ -70,6 +75,7 @@ class WebViewHost {
     std::function<void(WebKitWebView*, std::string)> m_on_message;
     std::function<void(const std::string&, bool)> m_on_page_load;
     std::vector<SignalConnection> m_connections;
+    std::shared_ptr<WebViewHandle> m_handle;
     bool m_destroyed = false;
 };
 

@@ -1,0 +1,61 @@
+#include "host/bridge/ipc_scheme.h"
+
+#include <webkit2/webkit2.h>
+
+#include "host/bridge/ipc_request.h"
+#include "host/bridge/ipc_response.h"
+#include "host/dispatch/dispatcher.h"
+#include "host/window/custom_scheme.h"
+#include "host/window/web_view_host.h"
+#include "platform/glib_ptr.h"
+
+namespace quilmare::host {
+namespace {
+
+struct PendingAnswer {
+    GObjectPtr<WebKitURISchemeRequest> request;
+    SchemeResponse response;
+};
+
+// Finishes the engine's request on the main thread, where the engine expects it.
+void finish_on_main_thread(GObjectPtr<WebKitURISchemeRequest> request, SchemeResponse response) {
+    auto* pending = new PendingAnswer{std::move(request), std::move(response)};
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* p = static_cast<PendingAnswer*>(data);
+            finish_scheme_request(p->request.get(), p->response);
+            return G_SOURCE_REMOVE;
+        },
+        pending, [](gpointer data) { delete static_cast<PendingAnswer*>(data); });
+}
+
+} // namespace
+
+void answer_ipc_request(WebKitURISchemeRequest* request, const Dispatcher& dispatcher) {
+    auto read = read_scheme_request(request);
+    if (!read) {
+        fail_scheme_request(request, read.error());
+        return;
+    }
+    IpcHttpRequest http;
+    http.method = std::move(read->method);
+    http.uri = std::move(read->uri);
+    for (auto& [name, value] : read->headers)
+        http.headers.append(std::move(name), std::move(value));
+    http.body = std::move(read->body);
+
+    WebViewHost* host = WebViewHost::from(webkit_uri_scheme_request_get_web_view(request));
+    auto accepted = accept_ipc_request(std::move(http), host ? WebViewPresence::Alive : WebViewPresence::Gone);
+    if (auto* immediate = std::get_if<SchemeResponse>(&accepted)) {
+        finish_scheme_request(request, *immediate);
+        return;
+    }
+    auto owned = GObjectPtr<WebKitURISchemeRequest>::retain(request);
+    dispatcher.dispatch(host->handle(), std::move(std::get<BridgeRequest>(accepted)),
+                        [owned](BridgeResponse response, const AnsweredCall&) {
+                            finish_on_main_thread(owned, ipc_answer_response(std::move(response)));
+                        });
+}
+
+} // namespace quilmare::host
