@@ -1,8 +1,14 @@
 // The smallest WebKitGTK program with the same window and page, as a baseline
-// for whole-process measurements: `minimal_webkit URL` exits once URL has
-// loaded.
+// for whole-process measurements:
+//   minimal_webkit URL          exits once URL has loaded;
+//   minimal_webkit --roundtrip  2000 sequential fetch POSTs to a custom scheme
+//                               whose handler answers at once, repeated.
 #include <gtk/gtk.h>
+#include <cstring>
+#include <string>
 #include <unistd.h>
+
+#include "page_timing.h"
 #include <webkit2/webkit2.h>
 
 int main(int argc, char** argv) {
@@ -20,7 +26,42 @@ int main(int argc, char** argv) {
                              _exit(0);
                      }),
                      nullptr);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), argv[1]);
+    bool roundtrip = std::strcmp(argv[1], "--roundtrip") == 0;
+    if (roundtrip) {
+        webkit_web_context_register_uri_scheme(
+            webkit_web_view_get_context(WEBKIT_WEB_VIEW(web_view)), "bench",
+            [](WebKitURISchemeRequest* request, gpointer) {
+                const bool page = std::strcmp(webkit_uri_scheme_request_get_path(request), "/") == 0;
+                const char* body = page ? "<!doctype html><title>bench</title>" : "\"1.0.0\"";
+                GInputStream* stream = g_memory_input_stream_new_from_data(body, std::strlen(body), nullptr);
+                WebKitURISchemeResponse* response =
+                    webkit_uri_scheme_response_new(stream, static_cast<gint64>(std::strlen(body)));
+                webkit_uri_scheme_response_set_content_type(response, page ? "text/html" : "application/json");
+                SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+                soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+                webkit_uri_scheme_response_set_http_headers(response, headers);
+                webkit_uri_scheme_request_finish_with_response(request, response);
+                g_object_unref(response);
+                g_object_unref(stream);
+            },
+            nullptr, nullptr);
+        g_signal_handlers_disconnect_matched(web_view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, nullptr);
+        g_signal_connect(web_view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                             if (event != WEBKIT_LOAD_FINISHED)
+                                 return;
+                             quilmare::bench::run_timed_page_function(
+                                 view,
+                                 "const runs = []; for (let r = 0; r < 7; r++) { const t0 = performance.now();"
+                                 " for (let i = 0; i < 2000; i++) { const r = await fetch('bench://localhost/call',"
+                                 " {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json'}});"
+                                 " await r.json(); } runs.push(performance.now() - t0); } return runs;",
+                                 "fetch POST to a custom scheme x2000", 2000);
+                         }),
+                         nullptr);
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), "bench://localhost/");
+    } else {
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), argv[1]);
+    }
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

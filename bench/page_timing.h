@@ -1,0 +1,50 @@
+#pragma once
+
+// Runs a page function that returns a list of numbers (one per run) in a web
+// view and prints their median, for the whole-process benchmarks.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace quilmare::bench {
+
+inline void run_timed_page_function(WebKitWebView* web_view, const std::string& body, const char* what,
+                                    double per) {
+    struct Job {
+        std::string what;
+        double per;
+    };
+    webkit_web_view_call_async_javascript_function(
+        web_view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* job = static_cast<Job*>(data);
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (!value) {
+                std::fprintf(stderr, "%s: %s\n", job->what.c_str(), error ? error->message : "failed");
+                std::exit(1);
+            }
+            char* json = jsc_value_to_json(value, 0);
+            std::vector<double> runs;
+            for (char* p = json; *p;) {
+                char* end = nullptr;
+                double v = std::strtod(p + 1, &end);
+                if (end == p + 1)
+                    break;
+                runs.push_back(v);
+                p = end;
+            }
+            std::sort(runs.begin(), runs.end());
+            double median = runs.empty() ? 0 : runs[runs.size() / 2];
+            std::printf("%s: median %.3f ms per run of %d runs; %.2f us each\n", job->what.c_str(), median,
+                        static_cast<int>(runs.size()), median * 1000.0 / job->per);
+            std::fflush(stdout);
+            std::exit(0);
+        },
+        new Job{what, per});
+}
+
+} // namespace quilmare::bench
