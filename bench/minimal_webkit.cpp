@@ -33,16 +33,16 @@ int main(int argc, char** argv) {
             [](WebKitURISchemeRequest* request, gpointer) {
                 const bool page = std::strcmp(webkit_uri_scheme_request_get_path(request), "/") == 0;
                 const char* body = page ? "<!doctype html><title>bench</title>" : "\"1.0.0\"";
-                GInputStream* stream = g_memory_input_stream_new_from_data(body, std::strlen(body), nullptr);
-                WebKitURISchemeResponse* response =
-                    webkit_uri_scheme_response_new(stream, static_cast<gint64>(std::strlen(body)));
-                webkit_uri_scheme_response_set_content_type(response, page ? "text/html" : "application/json");
+                auto stream = quilmare::GObjectPtr<GInputStream>::adopt(
+                    g_memory_input_stream_new_from_data(body, std::strlen(body), nullptr));
+                auto response = quilmare::GObjectPtr<WebKitURISchemeResponse>::adopt(
+                    webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(std::strlen(body))));
+                webkit_uri_scheme_response_set_content_type(response.get(), page ? "text/html" : "application/json");
+                // The response takes ownership of the headers.
                 SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
                 soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-                webkit_uri_scheme_response_set_http_headers(response, headers);
-                webkit_uri_scheme_request_finish_with_response(request, response);
-                g_object_unref(response);
-                g_object_unref(stream);
+                webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+                webkit_uri_scheme_request_finish_with_response(request, response.get());
             },
             nullptr, nullptr);
         g_signal_handlers_disconnect_matched(web_view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, nullptr);

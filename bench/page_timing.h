@@ -8,7 +8,13 @@
 #include <vector>
 #include <webkit2/webkit2.h>
 
+#include "platform/glib_ptr.h"
+
 namespace quilmare::bench {
+
+using quilmare::GCharPtr;
+using quilmare::GErrorOut;
+using quilmare::GObjectPtr;
 
 inline void run_timed_page_function(WebKitWebView* web_view, const std::string& body, const char* what,
                                     double per) {
@@ -20,16 +26,16 @@ inline void run_timed_page_function(WebKitWebView* web_view, const std::string& 
         web_view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* job = static_cast<Job*>(data);
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            GErrorOut error;
+            auto value = GObjectPtr<JSCValue>::adopt(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
             if (!value) {
-                std::fprintf(stderr, "%s: %s\n", job->what.c_str(), error ? error->message : "failed");
+                std::fprintf(stderr, "%s: %s\n", job->what.c_str(), error.message());
                 std::exit(1);
             }
-            char* json = jsc_value_to_json(value, 0);
+            GCharPtr json(jsc_value_to_json(value.get(), 0));
             std::vector<double> runs;
-            for (char* p = json; *p;) {
+            for (char* p = json.get(); *p;) {
                 char* end = nullptr;
                 double v = std::strtod(p + 1, &end);
                 if (end == p + 1)
