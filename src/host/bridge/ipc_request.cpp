@@ -1,12 +1,12 @@
 #include "host/bridge/ipc_request.h"
 
 #include "host/bridge/bridge_header_names.h"
+#include "host/bridge/decimal_id.h"
 #include "host/bridge/ipc_response.h"
 #include "host/bridge/json_error_text.h"
-#include "platform/glib_ptr.h"
+#include "platform/text_decoding.h"
 
 #include <cstdint>
-#include <glib.h>
 #include <optional>
 #include <string_view>
 
@@ -23,42 +23,6 @@ bool is_visible_ascii(std::string_view value) {
             return false;
     }
     return true;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// A "%" that is not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
-std::string valid_utf8(std::string text) {
-    if (g_utf8_validate_len(text.data(), static_cast<gsize>(text.size()), nullptr))
-        return text;
-    GCharPtr fixed(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-    return std::string(fixed.get());
 }
 
 bool is_token_char(char c) {
@@ -125,23 +89,6 @@ std::optional<std::string_view> media_type_essence(std::string_view text) {
     return essence;
 }
 
-// A decimal number with an optional leading "+" that fits in 32 bits without
-// sign.
-std::optional<std::uint32_t> parse_callback_id(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 struct HeaderTexts {
     std::string_view missing;
@@ -165,7 +112,7 @@ Result<std::uint32_t> callback_header_value(const HeaderList& headers, std::stri
     auto value = text_header(headers, name, texts);
     if (!value)
         return make_error(value.error());
-    auto id = parse_callback_id(*value);
+    auto id = parse_decimal_u32(*value);
     if (!id)
         return make_error(std::string(not_numeric));
     return *id;
@@ -199,7 +146,7 @@ std::string command_from_ipc_uri(std::string_view uri) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     if (rest.starts_with('/'))
         rest.remove_prefix(1);
-    return valid_utf8(percent_decode(rest));
+    return repaired_utf8(percent_decode(rest));
 }
 
 Result<BridgeRequest> parse_ipc_request(IpcHttpRequest request) {
