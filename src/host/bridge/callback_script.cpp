@@ -1,7 +1,7 @@
 #include "host/bridge/callback_script.h"
 
 #include "host/bridge/bridge_response.h"
-#include "host/bridge/json_error_text.h"
+#include "host/bridge/json_validity.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -34,20 +34,6 @@ char escape_for(char c) {
     }
 }
 
-// The JSON reader's complaint about `text`, or none when it is valid JSON.
-// Checking first and parsing only a faulty text keeps the common case to a
-// single pass that builds nothing.
-std::optional<std::string> json_problem(std::string_view text) {
-    if (nlohmann::json::accept(text))
-        return std::nullopt;
-    try {
-        (void)nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        return json_error_text(e);
-    }
-    return std::string("invalid JSON");
-}
-
 void append_json_script_value(std::string& out, std::string_view json_text) {
     bool structured = json_text.starts_with('{') || json_text.starts_with('[');
     if (json_text.size() <= json_parse_threshold || !structured) {
@@ -67,14 +53,17 @@ void append_json_script_value(std::string& out, std::string_view json_text) {
 
     out.reserve(out.size() + length);
     out.append(json_parse_open);
-    for (char c : json_text) {
-        if (char escaped = escape_for(c)) {
+    // Runs of plain characters are copied whole; escapes are rare.
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < json_text.size(); ++i) {
+        if (char escaped = escape_for(json_text[i])) {
+            out.append(json_text.substr(run_start, i - run_start));
             out.push_back('\\');
             out.push_back(escaped);
-        } else {
-            out.push_back(c);
+            run_start = i + 1;
         }
     }
+    out.append(json_text.substr(run_start));
     out.append(json_parse_close);
 }
 
@@ -95,7 +84,7 @@ std::string json_script_value(std::string_view json_text) {
 }
 
 std::string page_callback_script(CallbackPair callbacks, std::string_view json_text) {
-    if (auto problem = json_problem(json_text))
+    if (auto problem = json_text_problem(json_text))
         return run_callback_script(callbacks.error, to_json_text(nlohmann::json(*problem)));
     // Built in place: large answers are the common reason to come here, and
     // each extra copy of them costs as much as the escaping.

@@ -18,7 +18,9 @@ gboolean run_task(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void delete_task(gpointer data) { delete static_cast<Task*>(data); }
+void delete_task(gpointer data) {
+    delete static_cast<Task*>(data);
+}
 
 void run_on_default_context(Task task) {
     GMainContext* context = g_main_context_default();
@@ -42,6 +44,8 @@ void run_on_default_context(Task task) {
 
 } // namespace
 
-MainThreadRunner glib_main_thread_runner() { return run_on_default_context; }
+MainThreadRunner glib_main_thread_runner() {
+    return run_on_default_context;
+}
 
 } // namespace quilmare::host

@@ -2,6 +2,7 @@
 
 #include "host/bridge/bridge_response.h"
 #include "host/bridge/json_error_text.h"
+#include "host/bridge/json_u32.h"
 
 #include <optional>
 
@@ -59,11 +60,10 @@ Result<std::uint32_t> callback_member(const nlohmann::json& object, std::string_
     const nlohmann::json* value = member(object, name);
     if (!value)
         return make_error(missing_field_text(name));
-    // Only unsigned integers are stored as unsigned; negative numbers and
-    // fractions are refused rather than wrapped or truncated.
-    if (!value->is_number_unsigned() || value->get<std::uint64_t>() > UINT32_MAX)
+    auto id = json_u32(*value);
+    if (!id)
         return make_error(invalid_type_text(name, "an unsigned 32-bit number"));
-    return static_cast<std::uint32_t>(value->get<std::uint64_t>());
+    return *id;
 }
 
 struct Options {

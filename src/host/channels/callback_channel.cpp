@@ -6,7 +6,8 @@ namespace quilmare::host {
 
 void send_on_callback_channel(WebViewHandle& webview, ChannelDataQueue& queue,
                               std::uint32_t callback, ChannelPayload payload) {
-    webview.evaluate_script(channel_message_script(callback, std::move(payload), std::nullopt, queue));
+    webview.evaluate_script(
+        channel_message_script(callback, std::move(payload), std::nullopt, queue));
 }
 
 } // namespace quilmare::host

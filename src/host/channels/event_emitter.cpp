@@ -7,8 +7,7 @@
 namespace quilmare::host {
 
 std::string invalid_event_name_text(std::string_view event) {
-    return "only alphanumeric, '-', '/', ':', '_' permitted for event names: " +
-           std::string(event);
+    return "only alphanumeric, '-', '/', ':', '_' permitted for event names: " + std::string(event);
 }
 
 EventEmitter::EventEmitter(std::shared_ptr<ListenerTable> listeners, WebViewLookup web_views)

@@ -7,8 +7,8 @@
 
 namespace quilmare::host {
 
-std::string listen_script(std::string_view event, const EventTarget& target,
-                          std::uint32_t handler, std::uint32_t event_id) {
+std::string listen_script(std::string_view event, const EventTarget& target, std::uint32_t handler,
+                          std::uint32_t event_id) {
     // The name goes in as a JSON string literal, which is safe for any text;
     // the target's JSON is an object literal.
     const std::string name = to_json_text(nlohmann::json(std::string(event)));
@@ -17,8 +17,9 @@ std::string listen_script(std::string_view event, const EventTarget& target,
                          " = Object.create(null)); ";
     script += "const listeners = registry[" + name + "] || (registry[" + name +
               "] = Object.create(null)); ";
-    script += "listeners[" + std::to_string(event_id) + "] = { target: " +
-              to_json_text(to_json(target)) + ", handlerId: " + std::to_string(handler) + " }; })()";
+    script += "listeners[" + std::to_string(event_id) +
+              "] = { target: " + to_json_text(to_json(target)) +
+              ", handlerId: " + std::to_string(handler) + " }; })()";
     return script;
 }
 

@@ -20,8 +20,8 @@ inline constexpr std::string_view listener_registry_name =
 // so that no event name collides with an inherited property) and the entry
 // for the event when they are missing, and defines the listener under its
 // event identifier.
-std::string listen_script(std::string_view event, const EventTarget& target,
-                          std::uint32_t handler, std::uint32_t event_id);
+std::string listen_script(std::string_view event, const EventTarget& target, std::uint32_t handler,
+                          std::uint32_t event_id);
 
 // Calls the page's event dispatcher with the event and the listeners it is
 // for. `event` must follow the event name rule: it goes between single quotes

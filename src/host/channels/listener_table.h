@@ -51,8 +51,7 @@ class ListenerTable {
     // Whether any web view has a listener of `event` that targets the window
     // `window_label` (see targets_window). A listener for
     // "shell://close-requested" that targets a window keeps it from closing.
-    bool has_listener_targeting_window(std::string_view event,
-                                       std::string_view window_label) const;
+    bool has_listener_targeting_window(std::string_view event, std::string_view window_label) const;
 
     std::vector<EventListener> listeners(std::string_view webview_label,
                                          std::string_view event) const;

@@ -29,7 +29,18 @@ PageChannel::PageChannel(std::shared_ptr<WebViewHandle> webview,
       m_run_on_main(std::move(run_on_main)) {}
 
 PageChannel::~PageChannel() {
-    evaluate(channel_end_script(m_id.callback, m_next_index.load(std::memory_order_acquire)));
+    std::string script =
+        channel_end_script(m_id.callback, m_next_index.load(std::memory_order_acquire));
+    if (!m_run_on_main) {
+        m_webview->evaluate_script(std::move(script));
+        return;
+    }
+    // The channel's own reference to the web view goes with its last script,
+    // so that it is released on the main thread, where the glue's handle
+    // lives, even when the channel is dropped on a worker thread.
+    m_run_on_main([webview = std::move(m_webview), script = std::move(script)]() mutable {
+        webview->evaluate_script(std::move(script));
+    });
 }
 
 void PageChannel::send(ChannelPayload payload) {
@@ -37,7 +48,9 @@ void PageChannel::send(ChannelPayload payload) {
     evaluate(channel_message_script(m_id.callback, std::move(payload), index, *m_queue));
 }
 
-void PageChannel::send_json(const nlohmann::json& value) { send(JsonText{to_json_text(value)}); }
+void PageChannel::send_json(const nlohmann::json& value) {
+    send(JsonText{to_json_text(value)});
+}
 
 void PageChannel::evaluate(std::string script) {
     if (!m_run_on_main) {

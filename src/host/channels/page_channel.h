@@ -39,10 +39,11 @@ template <> struct ArgumentDecoder<PageChannelId> {
 // holding the number of messages sent. A command keeps the channel (in a
 // shared_ptr when it hands it to other threads) for as long as it sends on it.
 //
-// Sending is safe from any thread: the index is an atomic counter and the
-// payload is parked at once, while the script goes through `run_on_main`. A
-// channel without a runner evaluates at once and so belongs to the main
-// thread, destructor included.
+// Sending and dropping are safe from any thread: the index is an atomic
+// counter and the payload is parked at once, while the script and, on drop, the
+// channel's reference to the web view go through `run_on_main`. A channel
+// without a runner evaluates at once and so belongs to the main thread,
+// destructor included.
 class PageChannel {
   public:
     PageChannel(std::shared_ptr<WebViewHandle> webview, std::shared_ptr<ChannelDataQueue> queue,

@@ -9,7 +9,9 @@ namespace quilmare::host {
 
 ChannelPlugin::ChannelPlugin(std::shared_ptr<ChannelDataQueue> queue) : m_queue(std::move(queue)) {}
 
-std::string_view ChannelPlugin::name() const { return channel_plugin_name; }
+std::string_view ChannelPlugin::name() const {
+    return channel_plugin_name;
+}
 
 bool ChannelPlugin::handle(Invocation& invocation) {
     if (invocation.command() != "fetch")
