@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/bridge/json_u32.h"
+
 #include "host/bridge/json_error_text.h"
 #include "host/dispatch/invocation.h"
 #include "platform/result.h"
@@ -21,6 +23,17 @@ template <typename T> struct ArgumentDecoder {
         } catch (const nlohmann::json::exception& e) {
             return make_error(json_error_text(e));
         }
+    }
+};
+
+// Identifiers must not be wrapped or cut: the library's plain conversion turns
+// -1 into 4294967295 and 2.5 into 2, which would address somebody else's
+// callback or listener.
+template <> struct ArgumentDecoder<std::uint32_t> {
+    static Result<std::uint32_t> decode(const nlohmann::json& value) {
+        if (auto number = json_u32(value))
+            return *number;
+        return make_error("expected an unsigned 32-bit whole number, found " + value.dump());
     }
 };
 

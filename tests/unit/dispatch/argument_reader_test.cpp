@@ -89,4 +89,14 @@ TEST(ArgumentReader, OptionalArgumentsMayBeMissingOrNullButNotMalformed) {
     EXPECT_FALSE(read_optional_argument<int>(bytes, "n").ok());
 }
 
+TEST(ArgumentReader, IdentifiersAreNeitherWrappedNorCut) {
+    for (const nlohmann::json& bad : {nlohmann::json(-1), nlohmann::json(2.5), nlohmann::json(4294967296ULL),
+                                      nlohmann::json("7")}) {
+        auto call = invocation_with(BridgeBody::from_json({{"eventId", bad}}));
+        EXPECT_FALSE(read_argument<std::uint32_t>(call, "eventId").ok()) << bad.dump();
+    }
+    auto call = invocation_with(BridgeBody::from_json({{"eventId", 4294967295ULL}}));
+    EXPECT_EQ(read_argument<std::uint32_t>(call, "eventId").value(), 4294967295u);
+}
+
 } // namespace
