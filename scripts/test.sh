@@ -11,8 +11,10 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build -j"$jobs"
-# A window larger than 1280 x 800 is centred only on a larger screen.
-xvfb-run -a -s '-screen 0 1920x1080x24' \
+# A window larger than 1280 x 800 is centred only on a larger screen; without
+# -noreset the server restarts whenever its last client leaves, and refuses
+# connections meanwhile.
+xvfb-run -a -s '-screen 0 1920x1080x24 -noreset' \
   ctest --test-dir build --output-on-failure --timeout 300 -j1
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILMARE_CORE_ONLY=ON \

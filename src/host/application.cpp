@@ -9,6 +9,12 @@
 #include "host/dispatch/access_authority.h"
 #include "host/dispatch/dispatcher.h"
 #include "host/plugins/app_plugin.h"
+#include "host/plugins/channel_plugin.h"
+#include "host/plugins/event_plugin.h"
+#include "host/bridge/main_thread_runner.h"
+#include "host/bridge/posted_message_handler.h"
+#include "host/channels/event_emitter.h"
+#include "host/channels/listener_table.h"
 #include "host/plugins/core_plugins.h"
 #include "host/window/native_window.h"
 #include "host/window/web_context_store.h"
@@ -45,12 +51,15 @@ Result<std::unique_ptr<Application>> Application::build(ApplicationBuilder build
         app->m_builder.invoke_key(), LocalOrigin::for_front_end(ctx.config.build.front_end_source),
         *app->m_authority, app->m_plugins, app->m_builder.command_handler());
 
+    app->m_listeners = std::make_shared<ListenerTable>();
+    WebViewLookup lookup = [self = app.get()](std::string_view label) { return self->web_view_handle(label); };
+    app->m_emitter = std::make_unique<EventEmitter>(app->m_listeners, lookup);
     for (std::string_view name : core_plugin_names) {
         std::shared_ptr<Plugin> plugin;
         if (name == "path")
             plugin = std::make_shared<PluginWithoutCommands>(std::string(name), path_plugin_script());
         else if (name == "event")
-            plugin = std::make_shared<PluginWithoutCommands>(std::string(name), event_plugin_script());
+            plugin = std::make_shared<EventPlugin>(app->m_listeners, lookup);
         else if (name == "window")
             plugin = std::make_shared<PluginWithoutCommands>(std::string(name), window_plugin_script());
         else if (name == "app")
@@ -59,8 +68,16 @@ Result<std::unique_ptr<Application>> Application::build(ApplicationBuilder build
             plugin = std::make_shared<PluginWithoutCommands>(std::string(name));
         app->m_plugins.register_plugin(std::move(plugin));
     }
-    app->m_state.manage(std::make_shared<ChannelDataQueue>());
-    app->m_plugins.register_plugin(std::make_shared<PluginWithoutCommands>(std::string(channel_plugin_name)));
+    app->m_channel_queue = std::make_shared<ChannelDataQueue>();
+    app->m_state.manage(app->m_channel_queue);
+    app->m_plugins.register_plugin(std::make_shared<ChannelPlugin>(app->m_channel_queue));
+
+    Application* self = app.get();
+    app->m_posted_messages = std::make_unique<PostedMessageHandler>(
+        [self](std::shared_ptr<WebViewHandle> web_view, BridgeRequest request, Responder responder) {
+            self->m_dispatcher->dispatch(std::move(web_view), std::move(request), std::move(responder));
+        },
+        app->m_channel_queue, glib_main_thread_runner());
     return app;
 }
 
@@ -100,6 +117,8 @@ void Application::on_ready() {
 
 Result<std::monostate> Application::start() {
     m_windows = std::make_unique<WindowManager>([this] { on_last_window_destroyed(); });
+    m_windows->set_close_guard([this](std::string_view label) { return on_close_requested(label); });
+    m_windows->set_destroy_listener([this](const std::string& label) { on_window_destroyed(label); });
     // The variable counts as it is when the first web context is made, which
     // happens with the first window below.
     m_contexts = std::make_unique<WebContextStore>(automation_requested());
@@ -118,6 +137,29 @@ WebViewHost* Application::find_web_view(std::string_view label) const {
 }
 
 bool Application::has_windows() const { return m_windows && m_windows->count() > 0; }
+
+std::shared_ptr<WebViewHandle> Application::web_view_handle(std::string_view label) const {
+    WebViewHost* host = find_web_view(label);
+    return host ? host->handle() : nullptr;
+}
+
+Result<std::monostate> Application::emit(std::string_view event, const nlohmann::json& payload,
+                                         const EventTarget& selection) const {
+    return m_emitter->emit(event, payload, selection);
+}
+
+bool Application::on_close_requested(std::string_view window_label) {
+    // A page that listens for the request on this window decides instead; it
+    // may close the window itself.
+    const bool prevented = m_listeners->has_listener_targeting_window("shell://close-requested", window_label);
+    (void)m_emitter->emit("shell://close-requested", nullptr, EventTarget::window(std::string(window_label)));
+    return !prevented;
+}
+
+void Application::on_window_destroyed(const std::string& window_label) {
+    (void)m_emitter->emit("shell://destroyed", nullptr, EventTarget::window(window_label));
+    m_listeners->forget_web_view(window_label);
+}
 
 Result<std::monostate> Application::create_window(const manifest::WindowDefinition& definition) {
     if (m_web_views.contains(definition.label))
@@ -166,6 +208,10 @@ Result<WebViewSetup> Application::web_view_setup(const manifest::WindowDefinitio
             .webview_data;
     setup.every_frame_script = std::string(ipc_body_guard_script());
     setup.ipc_scheme = [this](WebKitURISchemeRequest* request) { answer_ipc_request(request, *m_dispatcher); };
+    setup.ipc_message = [this](WebKitWebView* web_view, std::string message) {
+        if (WebViewHost* host = WebViewHost::from(web_view))
+            m_posted_messages->handle(host->handle(), message);
+    };
     setup.shell_scheme = [assets = m_context.assets](WebKitURISchemeRequest* request) {
         answer_app_origin_request(request, *assets);
     };

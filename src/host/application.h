@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,13 @@ namespace quilmare::host {
 class WindowManager;
 class AccessAuthority;
 class Dispatcher;
+class ChannelDataQueue;
+class ListenerTable;
+class EventEmitter;
+class PostedMessageHandler;
 class WebContextStore;
+class WebViewHandle;
+struct EventTarget;
 class WebViewHost;
 struct WebViewSetup;
 struct IconPixels;
@@ -40,6 +47,10 @@ class Application {
     // it directly and then turn the loop themselves.
     Result<std::monostate> start();
 
+    // Sends an event to the page listeners that `selection` reaches.
+    Result<std::monostate> emit(std::string_view event, const nlohmann::json& payload,
+                                const EventTarget& selection) const;
+
     // The web view with this label, while its window exists.
     WebViewHost* find_web_view(std::string_view label) const;
     bool has_windows() const;
@@ -54,6 +65,9 @@ class Application {
     void on_ready();
     Result<std::monostate> create_window(const manifest::WindowDefinition& definition);
     void on_last_window_destroyed();
+    bool on_close_requested(std::string_view window_label);
+    void on_window_destroyed(const std::string& window_label);
+    std::shared_ptr<WebViewHandle> web_view_handle(std::string_view label) const;
     Result<WebViewSetup> web_view_setup(const manifest::WindowDefinition& definition);
     IconPixels window_icon() const;
 
@@ -62,6 +76,10 @@ class Application {
     PluginRegistry m_plugins;
     std::unique_ptr<AccessAuthority> m_authority;
     std::unique_ptr<Dispatcher> m_dispatcher;
+    std::shared_ptr<ChannelDataQueue> m_channel_queue;
+    std::shared_ptr<ListenerTable> m_listeners;
+    std::unique_ptr<EventEmitter> m_emitter;
+    std::unique_ptr<PostedMessageHandler> m_posted_messages;
     StateRegistry m_state;
     std::unique_ptr<WebContextStore> m_contexts;
     std::unique_ptr<WindowManager> m_windows;

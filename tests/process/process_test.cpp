@@ -69,8 +69,10 @@ TEST_F(ProcessTest, AFailingContextIsReportedBeforeAnyWindowExists) {
 TEST_F(ProcessTest, ClosingTheWindowEndsTheProgramWithStatusZeroWhateverTheArguments) {
     if (!has_display())
         GTEST_SKIP() << "needs an X display";
+    // One connection for the whole test: Xvfb resets when its last client
+    // leaves, and refuses connections while it does.
+    X11Windows x11;
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--fullscreen", "file.txt"}}) {
-        X11Windows x11;
         ChildProcess child(QUILMARE_BINARY, options(args));
         auto window = x11.wait_for_window("Quilmare", 60s);
         ASSERT_TRUE(window.has_value()) << child.standard_error();

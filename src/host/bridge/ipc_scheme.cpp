@@ -4,6 +4,7 @@
 
 #include "host/bridge/ipc_request.h"
 #include "host/bridge/ipc_response.h"
+#include "host/bridge/main_thread_runner.h"
 #include "host/dispatch/dispatcher.h"
 #include "host/window/custom_scheme.h"
 #include "host/window/web_view_host.h"
@@ -12,22 +13,12 @@
 namespace quilmare::host {
 namespace {
 
-struct PendingAnswer {
-    GObjectPtr<WebKitURISchemeRequest> request;
-    SchemeResponse response;
-};
-
 // Finishes the engine's request on the main thread, where the engine expects it.
 void finish_on_main_thread(GObjectPtr<WebKitURISchemeRequest> request, SchemeResponse response) {
-    auto* pending = new PendingAnswer{std::move(request), std::move(response)};
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* p = static_cast<PendingAnswer*>(data);
-            finish_scheme_request(p->request.get(), p->response);
-            return G_SOURCE_REMOVE;
-        },
-        pending, [](gpointer data) { delete static_cast<PendingAnswer*>(data); });
+    static const MainThreadRunner run_on_main = glib_main_thread_runner();
+    run_on_main([request = std::move(request), response = std::move(response)] {
+        finish_scheme_request(request.get(), response);
+    });
 }
 
 } // namespace

@@ -47,7 +47,13 @@ void WindowManager::set_close_guard(std::function<bool(std::string_view)> may_cl
 
 bool WindowManager::may_close(std::string_view label) const { return m_may_close(label); }
 
+void WindowManager::set_destroy_listener(std::function<void(const std::string&)> listener) {
+    m_on_destroyed = std::move(listener);
+}
+
 void WindowManager::on_window_destroyed(std::string label) {
+    if (m_on_destroyed)
+        m_on_destroyed(label);
     m_windows.erase(label);
     if (m_windows.empty() && m_on_last_window_destroyed)
         m_on_last_window_destroyed();

@@ -30,6 +30,9 @@ class WindowManager {
     // listeners for close requests answer it.
     void set_close_guard(std::function<bool(std::string_view label)> may_close);
 
+    // Told about every window that is destroyed, before it is forgotten.
+    void set_destroy_listener(std::function<void(const std::string& label)> listener);
+
   private:
     friend class NativeWindow;
     void on_window_destroyed(std::string label);
@@ -38,6 +41,7 @@ class WindowManager {
     std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> m_windows;
     std::function<void()> m_on_last_window_destroyed;
     std::function<bool(std::string_view)> m_may_close;
+    std::function<void(const std::string&)> m_on_destroyed;
 };
 
 // Checks a window label: only alphanumeric characters, '-', '/', ':' and '_'.
