@@ -135,3 +135,33 @@ TEST_F(BridgeTest, HostileBodiesNeitherCrashNorHangTheHost) {
     EXPECT_EQ(call(page, "__SHELL_INTERNALS__.invoke('plugin:app|version')"),
               (nlohmann::json{{"err", "Command plugin:app|version not allowed by ACL"}}));
 }
+
+TEST_F(BridgeTest, ADocumentWhoseSchemeFetchFailsUsesTheMessageHandlerUntilTheNextDocument) {
+    // The first page forbids fetches to other origins, so the scheme fails.
+    LoopbackServer server([](const LoopbackServer::Request& request) {
+        auto response = service_page(request);
+        if (request.path == "/strict")
+            response.headers.push_back({"Content-Security-Policy", "connect-src 'self'"});
+        return response;
+    });
+    auto& page = open(manifest::build_context(server.url("/strict")), server.url("/strict"));
+    const std::string two_calls =
+        "const urls = []; const original = window.fetch;"
+        " window.fetch = (url, init) => { urls.push(String(url)); return original(url, init); };"
+        " const answers = [];"
+        " for (let i = 0; i < 2; i++) {"
+        "   try { await __SHELL_INTERNALS__.invoke('plugin:app|version'); } catch (e) { answers.push(e); } }"
+        " window.fetch = original; return {urls: urls.length, answers};";
+    const nlohmann::json refused = "Command plugin:app|version not allowed by ACL";
+
+    auto strict = run_js(page, two_calls);
+    ASSERT_TRUE(strict.ok()) << strict.error();
+    // One failed fetch, then both calls answered over the message handler.
+    EXPECT_EQ(nlohmann::json::parse(strict.value()), (nlohmann::json{{"urls", 1}, {"answers", {refused, refused}}}));
+
+    webkit_web_view_load_uri(page.web_view(), server.url("/relaxed").c_str());
+    ASSERT_TRUE(wait_for_load(page, server.url("/relaxed")));
+    auto relaxed = run_js(page, two_calls);
+    ASSERT_TRUE(relaxed.ok()) << relaxed.error();
+    EXPECT_EQ(nlohmann::json::parse(relaxed.value()), (nlohmann::json{{"urls", 2}, {"answers", {refused, refused}}}));
+}
