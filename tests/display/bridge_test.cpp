@@ -3,6 +3,7 @@
 
 #include "commands/app_commands.h"
 #include "display_fixture.h"
+#include "host/bridge/web_view_handle.h"
 #include "host/dispatch/invocation.h"
 #include "support/loopback_server.h"
 
@@ -46,6 +47,12 @@ LoopbackServer::Response service_page(const LoopbackServer::Request&) {
 std::string invoke_script(const std::string& call) {
     return "try { return {ok: await " + call + "}; } catch (e) { return {err: e}; }";
 }
+
+// What a web view's handle reported while a load was still provisional.
+struct ProvisionalReports {
+    std::shared_ptr<host::WebViewHandle> handle;
+    std::vector<std::string> uris;
+};
 
 class BridgeTest : public quilmare::testing::DisplayTest {
   protected:
@@ -164,4 +171,28 @@ TEST_F(BridgeTest, ADocumentWhoseSchemeFetchFailsUsesTheMessageHandlerUntilTheNe
     auto relaxed = run_js(page, two_calls);
     ASSERT_TRUE(relaxed.ok()) << relaxed.error();
     EXPECT_EQ(nlohmann::json::parse(relaxed.value()), (nlohmann::json{{"urls", 2}, {"answers", {refused, refused}}}));
+}
+
+TEST_F(BridgeTest, APageLeavingForTheApplicationOriginIsStillRemoteUntilTheNewPageCommits) {
+    // Calls over the message handler are classified by the URI the web view
+    // reports. While the application origin is only being requested, the
+    // service page is still the one running and posting.
+    LoopbackServer server(service_page);
+    auto& page = open(manifest::build_context(server.url("/")), server.url("/"));
+    ProvisionalReports reports{page.handle(), {}};
+    auto connection = SignalConnection(
+        page.web_view(), g_signal_connect(page.web_view(), "load-changed",
+                                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, ProvisionalReports* r) {
+                                              if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
+                                                  r->uris.push_back(r->handle->current_uri());
+                                          }),
+                                          &reports));
+    webkit_web_view_load_uri(page.web_view(), "shell://localhost/index.html");
+    ASSERT_TRUE(wait_for_load(page, "shell://localhost/index.html"));
+    ASSERT_FALSE(reports.uris.empty());
+    for (const auto& uri : reports.uris)
+        EXPECT_EQ(uri, server.url("/"));
+    EXPECT_EQ(reports.handle->current_uri(), "shell://localhost/index.html");
+    // The new, local page may call program commands.
+    EXPECT_EQ(call(page, "__SHELL_INTERNALS__.invoke('echo')")["ok"]["command"], "echo");
 }

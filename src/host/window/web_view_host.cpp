@@ -66,8 +66,8 @@ class EngineWebViewHandle final : public WebViewHandle {
     std::string window_label() const override { return m_window_label; }
     std::string current_uri() const override {
         auto view = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&m_web_view)));
-        const char* uri = view ? webkit_web_view_get_uri(view.get()) : nullptr;
-        return uri ? uri : "";
+        WebViewHost* host = WebViewHost::from(view.get());
+        return host ? host->committed_uri() : std::string();
     }
     void evaluate_script(std::string script) override {
         auto view = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&m_web_view)));
@@ -144,14 +144,18 @@ Result<std::unique_ptr<WebViewHost>> WebViewHost::create(const manifest::WindowD
                                                          }),
                                                          host.get()));
 
-    if (host->m_on_page_load)
-        connections.emplace_back(
-            web_view, g_signal_connect(web_view, "load-changed",
-                                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, WebViewHost* self) {
-                                           if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED)
-                                               self->m_on_page_load(self->m_label, event == WEBKIT_LOAD_FINISHED);
-                                       }),
-                                       host.get()));
+    connections.emplace_back(
+        web_view, g_signal_connect(web_view, "load-changed",
+                                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, WebViewHost* self) {
+                                       if (event == WEBKIT_LOAD_COMMITTED) {
+                                           const char* uri = webkit_web_view_get_uri(view);
+                                           self->m_committed_uri = uri ? uri : "";
+                                       }
+                                       if (self->m_on_page_load &&
+                                           (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED))
+                                           self->m_on_page_load(self->m_label, event == WEBKIT_LOAD_FINISHED);
+                                   }),
+                                   host.get()));
 
     webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
     connections.emplace_back(

@@ -53,7 +53,13 @@ class WebViewHost {
     const std::string& window_label() const { return m_window_label; }
     // The origin of the start URL, as the `shell` scheme's answers name it.
     const std::string& origin() const { return m_origin; }
+    // The URI the engine is loading or showing now; during a provisional load
+    // it is already the new one.
     std::string current_uri() const;
+    // The URI of the document that is running in the web view: the last one
+    // committed. Calls from the page are classified by it, since the old
+    // document keeps running until the new one commits.
+    const std::string& committed_uri() const { return m_committed_uri; }
     WebKitWebView* web_view() const { return m_web_view.get(); }
     bool alive() const { return !m_destroyed; }
 
@@ -76,6 +82,7 @@ class WebViewHost {
     std::function<void(const std::string&, bool)> m_on_page_load;
     std::vector<SignalConnection> m_connections;
     std::shared_ptr<WebViewHandle> m_handle;
+    std::string m_committed_uri;
     bool m_destroyed = false;
 };
 
