@@ -130,6 +130,9 @@ TEST_F(BridgeTest, HostileBodiesNeitherCrashNorHangTheHost) {
         "return fetch('ipc://localhost/x', {method: 'POST', body: f}); })()",
         "fetch(new Request('ipc://localhost/x', {method: 'POST', body: new Blob(['z'])}))",
         "fetch('ipc://localhost/x', {method: 'POST', body: 'a'.repeat(50 * 1024 * 1024)})",
+        // A fresh about:blank frame has its own fetch and Blob.
+        "(() => { const f = document.body.appendChild(document.createElement('iframe'));"
+        " const w = f.contentWindow; return w.fetch('ipc://localhost/x', {method: 'POST', body: new w.Blob(['a'])}); })()",
         "new Promise((resolve) => { const x = new XMLHttpRequest(); x.open('POST', 'ipc://localhost/x');"
         " x.onloadend = resolve; try { x.send(new Blob(['w'])); } catch (e) { resolve(); } })",
     };

@@ -157,14 +157,12 @@ Result<BridgeRequest> parse_ipc_request(IpcHttpRequest request) {
     constexpr std::string_view octet_stream_type = "application/octet-stream";
     constexpr std::string_view json_type = "application/json";
     std::string_view media_type = octet_stream_type;
-    std::string_view media_type_text;
     if (const std::string* content_type = request.headers.find("Content-Type");
         content_type && is_visible_ascii(*content_type)) {
         auto essence = media_type_essence(*content_type);
         if (!essence)
             return make_error("unknown content type");
         media_type = *essence;
-        media_type_text = trim_spaces(*content_type);
     }
 
     auto invoke_key = text_header(
@@ -209,7 +207,7 @@ Result<BridgeRequest> parse_ipc_request(IpcHttpRequest request) {
             return make_error(json_error_text(e));
         }
     } else {
-        return make_error("content type " + std::string(media_type_text) + " is not implemented");
+        return make_error("content type " + std::string(media_type) + " is not implemented");
     }
 
     return BridgeRequest{std::move(command), *callback,        *error,

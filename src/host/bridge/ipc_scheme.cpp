@@ -44,8 +44,10 @@ void answer_ipc_request(WebKitURISchemeRequest* request, const Dispatcher& dispa
     }
     auto owned = GObjectPtr<WebKitURISchemeRequest>::retain(request);
     dispatcher.dispatch(host->handle(), std::move(std::get<BridgeRequest>(accepted)),
-                        [owned](BridgeResponse response, const AnsweredCall&) {
-                            finish_on_main_thread(owned, ipc_answer_response(std::move(response)));
+                        // The reference moves on with the answer, so that the request is
+                        // released on the main thread, whichever thread answered.
+                        [owned](BridgeResponse response, const AnsweredCall&) mutable {
+                            finish_on_main_thread(std::move(owned), ipc_answer_response(std::move(response)));
                         });
 }
 

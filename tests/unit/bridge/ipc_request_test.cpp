@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"media type without a reader, with parameters",
                     {{"Content-Type", "text/plain; charset=utf-8"}},
                     "",
-                    "content type text/plain; charset=utf-8 is not implemented"},
+                    "content type text/plain is not implemented"},
         RefusalCase{"headers are checked before the body",
                     {{"Content-Type", "text/html"}, {"Shell-Error", std::nullopt}},
                     "",
