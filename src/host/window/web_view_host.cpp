@@ -32,6 +32,9 @@ void apply_settings(WebKitWebView* web_view, const manifest::WindowDefinition& d
     if (definition.transparent) {
         GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(web_view, &clear);
+    } else if (const auto& c = definition.background_color) {
+        GdkRGBA colour{c->red / 255.0, c->green / 255.0, c->blue / 255.0, c->alpha / 255.0};
+        webkit_web_view_set_background_color(web_view, &colour);
     }
 }
 
@@ -112,6 +115,16 @@ Result<std::unique_ptr<WebViewHost>> WebViewHost::create(const manifest::WindowD
         if (definition.data_directory)
             directory = std::filesystem::path(*definition.data_directory);
         context = contexts.context_for(directory, definition.label);
+    }
+
+    if (definition.proxy_url) {
+        if (WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context)) {
+            std::unique_ptr<WebKitNetworkProxySettings, decltype(&webkit_network_proxy_settings_free)> proxy(
+                webkit_network_proxy_settings_new(definition.proxy_url->text.c_str(), nullptr),
+                webkit_network_proxy_settings_free);
+            webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                                   proxy.get());
+        }
     }
 
     auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
