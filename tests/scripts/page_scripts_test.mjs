@@ -305,6 +305,14 @@ test("guard: uploads to the ipc scheme leave as bytes, others untouched", async 
   assert.equal((await lastSent()).url, "ipc://localhost/get");
 });
 
+test("guard: a body that changes between reads is read once", async () => {
+  const doc = newDocument({ guard: true, answer: () => jsonAnswer(null) });
+  await doc.run(`(() => { let reads = 0;
+    const init = { method: "POST", get body() { return reads++ === 0 ? "text" : new Blob(["late"]); } };
+    return fetch("ipc://localhost/x", init); })()`);
+  assert.equal(await doc.log.fetched.at(-1).text(), "text");
+});
+
 test("guard: the bridge still works through it", async () => {
   const doc = newDocument({ guard: true, answer: () => jsonAnswer("fine") });
   assert.equal(await doc.internals.invoke("cmd", new Uint8Array([1, 2])), "fine");

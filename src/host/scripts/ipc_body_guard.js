@@ -39,6 +39,10 @@
   const guardedScheme = "ipc:";
 
   const apply = Reflect.apply;
+  const assign = Object.assign;
+  const isView = ArrayBuffer.isView;
+  const NativePromise = Promise;
+  const promiseReject = (reason) => apply(NativePromise.reject, NativePromise, [reason]);
   const defineProperty = Object.defineProperty;
   const getOwnPropertyDescriptor = Object.getOwnPropertyDescriptor;
   const getPrototypeOf = Object.getPrototypeOf;
@@ -119,7 +123,7 @@
     // A request to the ipc scheme is sent with its body read into bytes here,
     // whatever the body was; the headers (and a multipart boundary among them)
     // stay as the page's request had them.
-    const guardedFetch = async function fetch(input, init) {
+    const copyingFetch = async function (input, init) {
       const request = new NativeRequest(input, init);
       if (!isGuardedUrl(apply(requestUrl, request, []))) {
         return apply(nativeFetch, globalObject, [request]);
@@ -139,6 +143,25 @@
       }
       const replacement = { __proto__: null, body: bytes };
       return apply(nativeFetch, globalObject, [new NativeRequest(request, replacement)]);
+    };
+    // Not async itself, so that the common case costs no extra promise.
+    const guardedFetch = function fetch(input, init) {
+      // Text and byte bodies are safe whatever the target: send them without
+      // the copy. The body and the other members are read once, into an
+      // object of our own, so a getter cannot swap in a Blob afterwards.
+      if (typeof input === "string" && init !== null && typeof init === "object") {
+        let fields;
+        try {
+          fields = assign({ __proto__: null }, init);
+        } catch (e) {
+          return promiseReject(e);
+        }
+        const body = fields.body;
+        if (typeof body === "string" || hasBrand(arrayBufferByteLength, body) || isView(body)) {
+          return apply(nativeFetch, globalObject, [input, fields]);
+        }
+      }
+      return copyingFetch(input, init);
     };
     install(window, "fetch", guardedFetch);
   }
