@@ -16,8 +16,8 @@ namespace {
 // Finishes the engine's request on the main thread, where the engine expects it.
 void finish_on_main_thread(GObjectPtr<WebKitURISchemeRequest> request, SchemeResponse response) {
     static const MainThreadRunner run_on_main = glib_main_thread_runner();
-    run_on_main([request = std::move(request), response = std::move(response)] {
-        finish_scheme_request(request.get(), response);
+    run_on_main([request = std::move(request), response = std::move(response)]() mutable {
+        finish_scheme_request(request.get(), std::move(response));
     });
 }
 
@@ -39,7 +39,7 @@ void answer_ipc_request(WebKitURISchemeRequest* request, const Dispatcher& dispa
     WebViewHost* host = WebViewHost::from(webkit_uri_scheme_request_get_web_view(request));
     auto accepted = accept_ipc_request(std::move(http), host ? WebViewPresence::Alive : WebViewPresence::Gone);
     if (auto* immediate = std::get_if<SchemeResponse>(&accepted)) {
-        finish_scheme_request(request, *immediate);
+        finish_scheme_request(request, std::move(*immediate));
         return;
     }
     auto owned = GObjectPtr<WebKitURISchemeRequest>::retain(request);

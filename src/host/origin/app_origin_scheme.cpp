@@ -35,7 +35,7 @@ void answer_app_origin_request(WebKitURISchemeRequest* request, const manifest::
         request, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer) {
             auto* state = static_cast<OriginTask*>(g_task_get_task_data(G_TASK(result)));
-            finish_scheme_request(WEBKIT_URI_SCHEME_REQUEST(source), state->response);
+            finish_scheme_request(WEBKIT_URI_SCHEME_REQUEST(source), std::move(state->response));
         },
         nullptr));
     auto* state = new OriginTask{std::move(parsed->uri), AppOriginHandler(std::move(origin), assets), {}};

@@ -75,12 +75,15 @@ Result<SchemeRequest> read_scheme_request(WebKitURISchemeRequest* request) {
     return out;
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& response) {
-    // The body is copied once into GBytes that the stream then owns.
-    GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse&& response) {
+    // The bytes own the body; the stream, and then the engine, own the bytes.
+    auto* body = new std::vector<std::uint8_t>(std::move(response.body));
+    GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+                                               body));
     auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto answer = GObjectPtr<WebKitURISchemeResponse>::adopt(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
     webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
     if (auto type = response.header("Content-Type"))
         webkit_uri_scheme_response_set_content_type(answer.get(), std::string(*type).c_str());

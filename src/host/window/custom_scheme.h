@@ -25,8 +25,9 @@ struct SchemeRequest {
 // could not create request." when the method or a header is not valid HTTP.
 Result<SchemeRequest> read_scheme_request(WebKitURISchemeRequest* request);
 
-// Hands a handler's response to the engine; main thread only.
-void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& response);
+// Hands a handler's response to the engine; main thread only. The body moves
+// to the engine without a copy: answers can be many megabytes.
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse&& response);
 
 // Fails the request with an engine error carrying `message`; main thread only.
 void fail_scheme_request(WebKitURISchemeRequest* request, const std::string& message);
