@@ -13,6 +13,14 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+namespace {
+struct Measurement {
+    const char* script;
+    const char* what;
+    double per;
+};
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
@@ -59,40 +67,24 @@ int main(int argc, char** argv) {
             nullptr, nullptr);
         g_signal_handlers_disconnect_matched(web_view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                              nullptr);
-        if (bigfetch)
-            g_signal_connect(
-                web_view, "load-changed",
-                G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-                    if (event != WEBKIT_LOAD_FINISHED)
-                        return;
-                    quilmare::bench::run_timed_page_function(
-                        view,
-                        "const runs = []; for (let i = 0; i < 100; i++) { const t0 = "
-                        "performance.now();"
-                        " const r = await fetch('bench://localhost/big'); const v = await r.json();"
-                        " if (v.fill.length < 1000) throw new Error('short');"
-                        " runs.push(performance.now() - t0); } return runs;",
-                        "10 MiB JSON by plain fetch (ms per answer)", 1);
-                }),
-                nullptr);
-        else
-            g_signal_connect(
-                web_view, "load-changed",
-                G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-                    if (event != WEBKIT_LOAD_FINISHED)
-                        return;
-                    quilmare::bench::run_timed_page_function(
-                        view,
-                        "const runs = []; for (let r = 0; r < 7; r++) { const t0 = "
-                        "performance.now();"
-                        " for (let i = 0; i < 2000; i++) { const r = await "
-                        "fetch('bench://localhost/call',"
-                        " {method: 'POST', body: '{}', headers: {'Content-Type': "
-                        "'application/json'}});"
-                        " await r.json(); } runs.push(performance.now() - t0); } return runs;",
-                        "fetch POST to a custom scheme x2000", 2000);
-                }),
-                nullptr);
+        // What to time once the page has loaded.
+        static Measurement measurement =
+            bigfetch ? Measurement{"const runs = []; for (let i = 0; i < 100; i++) { const t0 = performance.now();"
+                                   " const r = await fetch('bench://localhost/big'); const v = await r.json();"
+                                   " if (v.fill.length < 1000) throw new Error('short');"
+                                   " runs.push(performance.now() - t0); } return runs;",
+                                   "10 MiB JSON by plain fetch (ms per answer)", 1}
+                     : Measurement{"const runs = []; for (let r = 0; r < 7; r++) { const t0 = performance.now();"
+                                   " for (let i = 0; i < 2000; i++) { const r = await fetch('bench://localhost/call',"
+                                   " {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json'}});"
+                                   " await r.json(); } runs.push(performance.now() - t0); } return runs;",
+                                   "fetch POST to a custom scheme x2000", 2000};
+        g_signal_connect(web_view, "load-changed",
+                         G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, Measurement* m) {
+                             if (event == WEBKIT_LOAD_FINISHED)
+                                 quilmare::bench::run_timed_page_function(view, m->script, m->what, m->per);
+                         }),
+                         &measurement);
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), "bench://localhost/");
     } else {
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), argv[1]);
