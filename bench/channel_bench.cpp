@@ -1,6 +1,8 @@
 #include "host/bridge/answer_delivery.h"
 #include "host/bridge/callback_script.h"
 
+#include "bench_web_view.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,13 +11,7 @@ using namespace quilmare::host;
 
 namespace {
 
-class BenchWebView final : public WebViewHandle {
-  public:
-    std::string label() const override { return "main"; }
-    std::string window_label() const override { return "main"; }
-    std::string current_uri() const override { return "shell://localhost/"; }
-    void evaluate_script(std::string script) override { benchmark::DoNotOptimize(script.data()); }
-};
+using quilmare::bench::BenchWebView;
 
 // A JSON object of exactly 20000 bytes shaped like a real answer: many small
 // records with strings, numbers, apostrophes and escaped characters to quote.

@@ -5,6 +5,8 @@
 #include "host/plugins/core_plugins.h"
 #include "manifest/context.h"
 
+#include "bench_web_view.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -15,13 +17,7 @@ using namespace quilmare::host;
 
 namespace {
 
-class BenchWebView final : public WebViewHandle {
-  public:
-    std::string label() const override { return "main"; }
-    std::string window_label() const override { return "main"; }
-    std::string current_uri() const override { return "shell://localhost/"; }
-    void evaluate_script(std::string) override {}
-};
+using quilmare::bench::BenchWebView;
 
 IpcHttpRequest small_request(const std::string& key) {
     IpcHttpRequest request;
